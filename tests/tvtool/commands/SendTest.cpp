@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <tuple>
 
 namespace tvtest {
 namespace {
@@ -118,13 +119,34 @@ TEST_F(SendTest, LeavesStandardOutputToTheFile) {
                   "L\ntvtool: sent to " + server_.Url("") + ": HTTP 200, 3 bytes\nAda\n");
 }
 
+TEST_F(SendTest, TellsWhatFailedOnTheWay) {
+    const std::string origin = server_.Url("");
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"http_proxy=u:p@127.0.0.1:1", "http://a.invalid/",
+         "http://a.invalid through the proxy http://u:***@127.0.0.1:1: the proxy refused the "
+         "connection: nothing listens there"},
+        {"http_proxy=a.invalid", "http://b.invalid/",
+         "http://b.invalid through the proxy http://a.invalid: no proxy of this name was found"},
+        {"A=", "http://a.invalid/", "http://a.invalid: no host of this name was found"},
+        {"A=", server_.Url("/", "https"),
+         server_.Url("", "https") + ": no TLS connection came about; does the server speak TLS?"},
+        {"SSL_CERT_FILE=none", server_.Url("/", "https"),
+         server_.Url("", "https") + ": the certificates to trust cannot be read; look at "
+                                    "SSL_CERT_FILE"},
+    };
+    for (const auto& [setting, to, message] : cases) {
+        EXPECT_EQ(Script("export " + setting + "; details write a.nwc --send --to " + to),
+                  Fails(6, message + "; the details are saved"));
+    }
+}
+
 TEST_F(SendTest, ShowsProgressOnATerminal) {
     if (std::system("script -qc true /dev/null >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "there is no pseudo-terminal, or no program to make one";
     }
     const std::string send =
         "script -qc \"$TVTOOL details write a.nwc --send --to http://127.0.0.1:1/\" /dev/null";
-    EXPECT_THAT(Script("unset NO_COLOR; " + send),
+    EXPECT_THAT(Script("unset NO_COLOR; export TERM=xterm; " + send),
                 StartsWith("\r\x1B[KSending to http://127.0.0.1:1 ... 0 s\r\x1B[Ktvtool: http"));
     EXPECT_THAT(Script("export NO_COLOR=1; " + send),
                 StartsWith("Sending to http://127.0.0.1:1 ...\r\ntvtool: "));
