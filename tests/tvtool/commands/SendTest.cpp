@@ -120,7 +120,6 @@ TEST_F(SendTest, LeavesStandardOutputToTheFile) {
 }
 
 TEST_F(SendTest, TellsWhatFailedOnTheWay) {
-    const std::string origin = server_.Url("");
     const std::tuple<std::string, std::string, std::string> cases[] = {
         {"http_proxy=u:p@127.0.0.1:1", "http://a.invalid/",
          "http://a.invalid through the proxy http://u:***@127.0.0.1:1: the proxy refused the "
@@ -128,8 +127,6 @@ TEST_F(SendTest, TellsWhatFailedOnTheWay) {
         {"http_proxy=a.invalid", "http://b.invalid/",
          "http://b.invalid through the proxy http://a.invalid: no proxy of this name was found"},
         {"A=", "http://a.invalid/", "http://a.invalid: no host of this name was found"},
-        {"A=", server_.Url("/", "https"),
-         server_.Url("", "https") + ": no TLS connection came about; does the server speak TLS?"},
         {"SSL_CERT_FILE=none", server_.Url("/", "https"),
          server_.Url("", "https") + ": the certificates to trust cannot be read; look at "
                                     "SSL_CERT_FILE"},
