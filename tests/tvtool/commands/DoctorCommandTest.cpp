@@ -23,7 +23,7 @@ TEST_F(DoctorCommandTest, TellsWhatTheFrameworkWouldDo) {
                                   "    MinVersion         4  (built in, fixed)\n"
                                   "    AppName            Calyx  (built in)\n"
                                   "    ShortAppKey        CX  (built in)\n";
-    Write("a", "");
+    Write("a", "-----BEGIN CERTIFICATE-----");
     Write(registry, "[CX7]\nProdRegURL=https://u:secret@h.example/\n");
     EXPECT_EQ(Examine("https_proxy=p:1"),
               R"(  Library              BUNDLE/TVframework  (can be loaded)
